@@ -22,7 +22,7 @@ wine_session_start() {
     wine winecfg -v win10 </dev/null >/dev/null 2>&1
   fi
   # A persistent wineserver started away from our pipes keeps ctest's output pipe free.
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true  # already running after wineboot
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
