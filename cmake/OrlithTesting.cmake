@@ -12,15 +12,18 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# orlith_add_gtest(<target> SOURCES ... [LIBRARIES ...] [RESOURCE_LOCK <name>...])
+# orlith_add_gtest(<target> SOURCES ... [LIBRARIES ...] [RESOURCE_LOCK <name>...] [FIXTURES_REQUIRED <name>...])
 # One test executable per library or program; each test case becomes a CTest test.
 function(orlith_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;RESOURCE_LOCK;FIXTURES_REQUIRED" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   set(props TIMEOUT 120)
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  if(ARG_FIXTURES_REQUIRED)
+    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES_REQUIRED}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

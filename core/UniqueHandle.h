@@ -95,6 +95,12 @@ struct service {
   static void close(pointer value) noexcept { CloseServiceHandle(value); }
 };
 
+struct event_source {
+  using pointer = HANDLE;
+  static constexpr pointer invalid() noexcept { return nullptr; }
+  static void close(pointer value) noexcept { DeregisterEventSource(value); }
+};
+
 struct local_memory {
   using pointer = void*;
   static constexpr pointer invalid() noexcept { return nullptr; }
@@ -111,6 +117,8 @@ using unique_hkey = unique_any<traits::registry_key>;
 using unique_hmodule = unique_any<traits::module>;
 using unique_sc_handle = unique_any<traits::service>;
 using unique_hlocal = unique_any<traits::local_memory>;
+// Event log sources from RegisterEventSourceW.
+using unique_event_source = unique_any<traits::event_source>;
 
 // Runs a callable when the scope ends, unless released.
 template <typename F>

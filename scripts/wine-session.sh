@@ -20,9 +20,13 @@ wine_session_start() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1
     wine winecfg -v win10 </dev/null >/dev/null 2>&1
+    # The server wineboot started would exit (and take services.exe with it) once idle,
+    # in the middle of the run: end it now so the persistent one below is the only one.
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
   # A persistent wineserver started away from our pipes keeps ctest's output pipe free.
-  wineserver -p </dev/null >/dev/null 2>&1 || true  # already running after wineboot
+  wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
