@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/ZarnSmallServices.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/ZarnTrace.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "common/ZarnAppFinder.h"
 
 #include "common/ZarnNullDacl.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 CZARNAppFinder::CZARNAppFinder(const wchar_t* identifier, DWORD sessionId) : sessionId_(sessionId) {
   NullDaclSecurity security;

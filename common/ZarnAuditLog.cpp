@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "common/ZarnAgentClient.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/ZarnFileSystem.h"
 #include "common/ZarnProductKey.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/ZarnTrace.h"
 #include "core/UniqueHandle.h"
 

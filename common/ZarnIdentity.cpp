@@ -6,10 +6,9 @@
 
 #include "common/ZarnProductKey.h"
 #include "common/ZarnSmallServices.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/ZarnTrace.h"
 #include "core/UniqueHandle.h"
-#include "core/VtString.h"
 
 namespace {
 

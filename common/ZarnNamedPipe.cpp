@@ -1,7 +1,7 @@
 #include "common/ZarnNamedPipe.h"
 
 #include "common/ZarnNullDacl.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 CZARNNamedPipeBase::CZARNNamedPipeBase(const wchar_t* identifier, DWORD outBufferSize, DWORD inBufferSize)
     : outBufferSize_(outBufferSize), inBufferSize_(inBufferSize) {

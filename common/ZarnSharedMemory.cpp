@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/ZarnNullDacl.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 SharedMemoryBlock::~SharedMemoryBlock() {
   Close();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/ZarnIdentity.h"
 #include "common/ZarnSmallServices.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/ZarnVersionInfo.h"
 #include "core/UniqueHandle.h"
 

@@ -7,9 +7,8 @@
 #include <shared_mutex>
 
 #include "common/ZarnFileLogger.h"
-#include "common/ZarnText.h"
-#include "core/UniqueHandle.h"
 #include "core/VtString.h"
+#include "core/UniqueHandle.h"
 
 namespace {
 

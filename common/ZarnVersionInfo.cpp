@@ -1,6 +1,6 @@
 #include "common/ZarnVersionInfo.h"
 
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "service/AgentPolicy.h"
 
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 #include "service/JsonReading.h"
 
 #include <cmath>
@@ -103,7 +103,7 @@ bool ReadAgentPolicy(const JsonObject& root, AgentPolicy& policy) {
 
 bool ParsePolicyJson(std::string_view json, AgentPolicy& policy) {
   AgentPolicy parsed;
-  if (!ReadJsonObjectText(orlith::json::Utf8ToWide(json),
+  if (!ReadJsonObjectText(vt::FromUtf8(json),
                           [&](const JsonObject& root) { return ReadAgentPolicy(root, parsed); }))
     return false;
   policy = std::move(parsed);

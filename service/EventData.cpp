@@ -1,13 +1,11 @@
 #include "service/EventData.h"
 
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 #include "service/JsonReading.h"
 #include "service/ServiceTables.h"
 
 using orlith::json::JsonArray;
 using orlith::json::JsonObject;
-using orlith::json::Utf8ToWide;
-using orlith::json::WideToUtf8;
 
 namespace auth_client_bridge {
 
@@ -20,7 +18,7 @@ const wchar_t* const kPolicyEventNames[] = {
 };
 
 uint32_t CodeUnder(const JsonObject& object, std::wstring_view key, const CodeNameTable& table) {
-  return static_cast<uint32_t>(CodeOfName(table, WideToUtf8(object.GetNamedString(key, L""))));
+  return static_cast<uint32_t>(CodeOfName(table, vt::ToUtf8(object.GetNamedString(key, L""))));
 }
 
 bool ReadOptionalStringList(const JsonObject& object, std::wstring_view key,
@@ -81,7 +79,7 @@ bool ParseDataOf(uint32_t eventType, const std::wstring& text, EventData& data) 
 
 }  // namespace
 
-bool ParseEvent(std::string_view utf8Text, Event& event) { return ParseEvent(Utf8ToWide(utf8Text), event); }
+bool ParseEvent(std::string_view utf8Text, Event& event) { return ParseEvent(vt::FromUtf8(utf8Text), event); }
 
 bool ParseEvent(std::wstring_view text, Event& event) {
   Event parsed;

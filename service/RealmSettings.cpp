@@ -1,6 +1,6 @@
 #include "service/RealmSettings.h"
 
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 #include "service/JsonReading.h"
 
 #include <windows.h>
@@ -41,7 +41,7 @@ std::wstring ToCrLfLineBreaks(std::wstring_view text) {
 
 bool ParseRealmSettings(std::string_view json, RealmSettings& settings) {
   RealmSettings parsed;
-  const bool ok = ReadJsonObjectText(orlith::json::Utf8ToWide(json), [&](const JsonObject& object) {
+  const bool ok = ReadJsonObjectText(vt::FromUtf8(json), [&](const JsonObject& object) {
     parsed.displayName = object.GetNamedString(L"displayName", L"");
     parsed.noticeLogoEnabled = object.GetNamedBoolean(L"noticeLogoEnabled");
     parsed.noticeLogoImageUrl = StringOrEmpty(object, L"noticeLogoImageUrl");

@@ -8,7 +8,7 @@
 #include "common/ZarnAgentClient.h"
 #include "common/ZarnAuditLog.h"
 #include "common/ZarnSmallServices.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/tests/TestSupport.h"
 #include "outside/agent_client/QueltAgentClientTesting.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/ZarnFileLogger.h"
 #include "common/ZarnProductKey.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/ZarnTrace.h"
 #include "common/tests/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "common/ZarnProductKey.h"
 #include "common/ZarnSmallServices.h"
 #include "common/ZarnSystemInfo.h"
-#include "common/ZarnText.h"
+#include "core/VtString.h"
 #include "common/tests/TestSupport.h"
 
 namespace {

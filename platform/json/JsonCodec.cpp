@@ -1,6 +1,6 @@
 #include "platform/json/JsonCodec.h"
 
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -28,7 +28,7 @@ Json::CharReaderBuilder StrictReaderBuilder() {
 
 bool ParseJson(std::wstring_view text, Json::Value& root) {
   static const Json::CharReaderBuilder builder = StrictReaderBuilder();
-  const std::string utf8 = WideToUtf8(text);
+  const std::string utf8 = vt::ToUtf8(text);
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value parsed;
   try {
@@ -44,9 +44,9 @@ std::wstring StringifyJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
-  return Utf8ToWide(Json::writeString(builder, value));
+  return vt::FromUtf8(Json::writeString(builder, value));
 }
 
-std::string Utf8Key(std::wstring_view key) { return WideToUtf8(key); }
+std::string Utf8Key(std::wstring_view key) { return vt::ToUtf8(key); }
 
 }  // namespace orlith::json::detail

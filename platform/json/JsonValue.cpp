@@ -1,7 +1,7 @@
 #include "platform/json/Json.h"
 
 #include "platform/json/JsonCodec.h"
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 
 #include <cmath>
 
@@ -52,7 +52,7 @@ JsonValue JsonValue::CreateNumberValue(double value) {
 }
 
 JsonValue JsonValue::CreateStringValue(std::wstring_view value) {
-  return JsonValue(Json::Value(WideToUtf8(value)));
+  return JsonValue(Json::Value(vt::ToUtf8(value)));
 }
 
 JsonValueType JsonValue::ValueType() const {
@@ -84,7 +84,7 @@ std::wstring JsonValue::GetString() const {
   const char* begin = nullptr;
   const char* end = nullptr;
   value_.getString(&begin, &end);  // the bytes in place, embedded NULs included
-  return Utf8ToWide(std::string_view(begin, static_cast<size_t>(end - begin)));
+  return vt::FromUtf8(std::string_view(begin, static_cast<size_t>(end - begin)));
 }
 
 JsonObject JsonValue::GetObject() const {

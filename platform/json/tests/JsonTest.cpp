@@ -1,5 +1,5 @@
 #include "platform/json/Json.h"
-#include "platform/json/Utf8.h"
+#include "core/VtString.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +87,11 @@ TEST(Json, BuildsAndStringifiesCompactly) {
 }
 
 TEST(Json, Utf8ConversionReplacesWhatIsNotUtf8) {
-  EXPECT_EQ(Utf8ToWide("\x61\xC3\xA9\xF0\x9F\x98\x80"), L"a\u00e9\U0001F600");
-  EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
-  EXPECT_EQ(Utf8ToWide("\xC3"), L"\uFFFD");
-  EXPECT_EQ(WideToUtf8(L"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
-  EXPECT_EQ(WideToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(vt::FromUtf8("\x61\xC3\xA9\xF0\x9F\x98\x80"), L"a\u00e9\U0001F600");
+  EXPECT_EQ(vt::FromUtf8("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(vt::FromUtf8("\xC3"), L"\uFFFD");
+  EXPECT_EQ(vt::ToUtf8(L"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(vt::ToUtf8(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");
   // An escaped lone low surrogate is read as replacement characters, never as a surrogate.
   const std::wstring text = JsonValue::Parse(LR"("\udc00x")").GetString();
   EXPECT_EQ(text.back(), L'x');
