@@ -95,15 +95,6 @@ int32_t MapResult(int32_t result, DWORD status) {
   return kHttpEFail;
 }
 
-std::string LocalTimeText() {
-  wchar_t text[128] = {};
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_s(&local, &now);
-  wcsftime(text, 128, L"[%Y-%m-%d %H:%M:%S]", &local);
-  return WideToNarrow(text);
-}
-
 }  // namespace
 
 void PlovraRequest::OnError(uint32_t, PlovraMemoryStream* body, uint64_t) {
@@ -276,7 +267,7 @@ void LogHttpFailure(HINTERNET request, const std::string& text) {
   reply[std::min<DWORD>(read, 8191)] = '\0';
   const std::string shown = text.empty() ? std::string(reply.data()) : text;
   // No request identifier is kept, so the ReqID stays empty.
-  WriteSdkLog(LocalTimeText() +
+  WriteSdkLog(LocalTimeStamp() +
               FormatText("Status Code: %d, ReqID:%s, Text: %s\n", static_cast<int>(status), "", shown.c_str()));
 }
 

@@ -43,15 +43,6 @@ std::string UuidText(UUID uuid) {
   return result;
 }
 
-std::string LocalTimeStamp() {
-  wchar_t text[128] = {};
-  time_t now = time(nullptr);
-  tm local{};
-  localtime_s(&local, &now);
-  wcsftime(text, 128, L"[%Y-%m-%d %H:%M:%S]", &local);
-  return WideToNarrow(text);
-}
-
 struct VersionPair {
   int major = 0;
   int minor = 0;
@@ -111,6 +102,15 @@ const char* OsProductName(int major, int minor, bool server) {
 }
 
 }  // namespace
+
+std::string LocalTimeStamp() {
+  wchar_t text[128] = {};
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_s(&local, &now);
+  wcsftime(text, 128, L"[%Y-%m-%d %H:%M:%S]", &local);
+  return WideToNarrow(text);
+}
 
 std::wstring SdkRoot() {
   wchar_t temp[261] = {};

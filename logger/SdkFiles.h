@@ -42,6 +42,8 @@ std::string OsName();
 
 std::string WideToNarrow(const std::wstring& text);
 std::string FormatText(const char* format, ...);
+// The local time as "[YYYY-MM-DD hh:mm:ss]", the stamp of the library's own log lines.
+std::string LocalTimeStamp();
 
 // The library's own log file, written only while the switch is on.
 inline constexpr wchar_t kSdkRegistryKey[] = L"Software\\Quelt\\QueltVodidSDK";
