@@ -18,7 +18,9 @@ function(orlith_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;RESOURCE_LOCK;FIXTURES_REQUIRED" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props TIMEOUT 120)
+  # Judged by gtest's own verdict, not only the exit code: under Wine a process that dies in
+  # a stack overflow while handling an exception exits with 0.
+  set(props TIMEOUT 120 PASS_REGULAR_EXPRESSION "[[]  PASSED  []] 1 test[.]")
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

@@ -56,7 +56,7 @@ class VTCORE_API CVtIPC {
     static unsigned __stdcall ReaderProc(void* queue);
     void ReadRecords();
     void HandOver(const VtIPCRecord& record);
-    void Serve(VtIPCRecord& record);
+    void Serve(const VtIPCRecord& record);
     void RunCallback(const VtIPCRecord& record);
     void StopReader();
 

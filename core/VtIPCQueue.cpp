@@ -99,10 +99,12 @@ void CVtIPC::CVtIPCQueue::MessageProcessProc(MSG* message, void*, int& handled) 
   Serve(*record);
 }
 
-void CVtIPC::CVtIPCQueue::Serve(VtIPCRecord& record) {
-  // The record may come from anyone: names must end inside their fields.
-  record.sectionName[VtIPCRecord::kNameLength - 1] = L'\0';
-  record.eventName[VtIPCRecord::kNameLength - 1] = L'\0';
+void CVtIPC::CVtIPCQueue::Serve(const VtIPCRecord& record) {
+  // The record may come from anyone. Objects not named like those of a call to this queue are
+  // never touched: this process would signal or write them on the writer's behalf.
+  if (!VtIPCNamesCallTo(record, mailslotName_)) {
+    return;
+  }
   vt::unique_handle replied(OpenEventW(EVENT_ALL_ACCESS, FALSE, record.eventName));
   if (!replied) {
     return;  // nobody to answer: the sender runs into its time-out

@@ -37,6 +37,11 @@ void VtIPCFormatMailslotPath(wchar_t (&path)[MAX_PATH], const wchar_t* queueName
 // session namespace. False when no GUID could be made or a name would not fit its field.
 bool VtIPCNameCall(VtIPCRecord& record, const wchar_t* queueName);
 
+// True when the record names objects as VtIPCNameCall does for a call to the queue behind
+// mailslotPath: "Session\<id>\<queue name>..." and that name followed by "EVENT". The names
+// must end inside their fields.
+bool VtIPCNamesCallTo(const VtIPCRecord& record, const wchar_t* mailslotPath);
+
 // Security attributes with a NULL DACL (everyone may open the object), not inheritable.
 class VtNullDaclSecurity {
  public:

@@ -61,6 +61,9 @@ int CVtMemoryStream::Write(const char* text) {
 
 int CVtMemoryStream::Write(IStream* stream, int count) {
   if (!stream || count <= 0) return 0;
+  // The end must stay a valid int, or the growth check below would pass and let the read
+  // run past the buffer.
+  if (static_cast<long long>(position_) + count > 0x7FFFFFFF) return 0;
   LARGE_INTEGER start{};
   if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return 0;
   if (!ReAllocate(position_ + count)) return 0;

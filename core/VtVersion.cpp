@@ -21,11 +21,11 @@ uint16_t ParsePart(const wchar_t* begin, const wchar_t* end) {
   while (begin < end && iswspace(*begin)) ++begin;
   while (end > begin && iswspace(end[-1])) --end;
   if (begin == end) return 0;
+  // Unsigned arithmetic wraps, which keeps the low 16 bits exact: those are all a part stores.
   unsigned long value = 0;
   for (const wchar_t* p = begin; p < end; ++p) {
     if (*p < L'0' || *p > L'9') return 0;
     value = value * 10 + static_cast<unsigned long>(*p - L'0');
-    if (value > 0xFFFFFFFFul) value = 0xFFFFFFFFul;
   }
   return static_cast<uint16_t>(value);
 }

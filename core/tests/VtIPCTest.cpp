@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,15 @@ TEST_F(VtIPCTest, RequestAndReplyOfManySizesCrossProcesses) {
     ASSERT_EQ(Send(queue, request, reply), c.result);
     EXPECT_EQ(reply, c.result ? EchoOf(request, c.reply) : before);
   }
+
+  // Queue names ignore case, like the names of every object of a call.
+  std::wstring upperCase = queue;
+  CharUpperBuffW(upperCase.data(), static_cast<DWORD>(upperCase.size()));
+  ASSERT_NE(upperCase, queue);
+  std::vector<uint8_t> request = Pattern(24, 3);
+  std::vector<uint8_t> reply(24);
+  EXPECT_EQ(Send(upperCase, request, reply), 1);
+  EXPECT_EQ(reply, EchoOf(request, 24));
 }
 
 TEST_F(VtIPCTest, SixtyConcurrentSendersEachGetTheirOwnReply) {
@@ -178,32 +188,42 @@ TEST_F(VtIPCTest, ForeignRecordsAreDroppedAndTheQueueKeepsServing) {
   IpcPeerProcess peer(L"receive", queue, L"echo");
   ASSERT_TRUE(peer.WaitReady());
 
-  // Objects a foreign writer may name: a real event and a section far smaller than claimed.
-  const std::wstring eventName = queue + L".foreign-event";
-  const std::wstring sectionName = queue + L".foreign-section";
-  CVtEvent foreignEvent(true, false, eventName.c_str());
+  // Objects named like those of a call to the queue: a real event and a section far smaller
+  // than the record claims.
+  DWORD session = 0;
+  ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
+  const std::wstring callName = L"Session\\" + std::to_wstring(session) + L"\\" + queue + L"-foreign";
+  CVtEvent callEvent(true, false, (callName + L"EVENT").c_str());
   vt::unique_handle smallSection(
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, sectionName.c_str()));
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, callName.c_str()));
+  ASSERT_TRUE(callEvent);
   ASSERT_TRUE(smallSection);
+  // Objects of any other name, which the queue must never signal or write.
+  const std::wstring otherEventName = queue + L".other-event";
+  const std::wstring otherSectionName = queue + L".other-section";
+  CVtEvent otherEvent(true, false, otherEventName.c_str());
+  vt::unique_handle otherSection(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                    4096, otherSectionName.c_str()));
+  ASSERT_TRUE(otherEvent);
+  ASSERT_TRUE(otherSection);
 
-  std::vector<uint8_t> garbage(1052, 0xFF);
-  std::vector<uint8_t> oversized(1500, 0);
-  std::vector<uint8_t> overclaiming(1052, 0);
-  sectionName.copy(reinterpret_cast<wchar_t*>(&overclaiming[0]), 259);
-  eventName.copy(reinterpret_cast<wchar_t*>(&overclaiming[524]), 259);
-  const uint32_t huge = 0x7FFFFFFF;
-  std::memcpy(&overclaiming[520], &huge, 4);
-  std::memcpy(&overclaiming[1044], &huge, 4);
-  std::memcpy(&overclaiming[1048], &huge, 4);
-
+  const auto record = [](const std::wstring& section, const std::wstring& event, uint32_t size) {
+    std::vector<uint8_t> bytes(1052, 0);
+    section.copy(reinterpret_cast<wchar_t*>(&bytes[0]), 259);
+    event.copy(reinterpret_cast<wchar_t*>(&bytes[524]), 259);
+    for (size_t offset : {520, 1044, 1048}) std::memcpy(&bytes[offset], &size, 4);
+    return bytes;
+  };
   struct Case { const char* what; std::vector<uint8_t> bytes; };
   const Case cases[] = {
       {"empty", {}},
       {"one byte", {0x42}},
       {"one byte short", std::vector<uint8_t>(1051, 0x42)},
-      {"too long", oversized},
-      {"names without end", garbage},
-      {"sizes beyond the section", overclaiming},
+      {"too long", std::vector<uint8_t>(1500, 0)},
+      {"names without end", std::vector<uint8_t>(1052, 0xFF)},
+      {"objects of another name", record(otherSectionName, otherEventName, 16)},
+      {"event not the section's", record(callName, otherEventName, 16)},
+      {"sizes beyond the section", record(callName, callName + L"EVENT", 0x7FFFFFFF)},
   };
   const std::wstring mailslotName = L"\\\\.\\mailslot\\vtipc\\" + queue;
   vt::unique_file mailslot(CreateFileW(mailslotName.c_str(), GENERIC_WRITE,
@@ -217,10 +237,16 @@ TEST_F(VtIPCTest, ForeignRecordsAreDroppedAndTheQueueKeepsServing) {
     WriteFile(mailslot.get(), c.bytes.data(), static_cast<DWORD>(c.bytes.size()), &written, nullptr);
   }
   // The section could not serve that request: the peer answers without the callback.
-  EXPECT_EQ(foreignEvent.Wait(kLongWaitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(callEvent.Wait(kLongWaitMs), WAIT_OBJECT_0);
 
   std::vector<uint8_t> request = Pattern(100, 5);
   std::vector<uint8_t> reply(100);
   EXPECT_EQ(Send(queue, request, reply), 1);
   EXPECT_EQ(reply, EchoOf(request, 100));
+  // Records are served in order, so the ones before the answered request are all through.
+  EXPECT_EQ(otherEvent.Wait(0), static_cast<DWORD>(WAIT_TIMEOUT));
+  vt::unique_view otherView(MapViewOfFile(otherSection.get(), FILE_MAP_READ, 0, 0, 0));
+  ASSERT_TRUE(otherView);
+  const auto* otherBytes = static_cast<const uint8_t*>(otherView.get());
+  EXPECT_TRUE(std::all_of(otherBytes, otherBytes + 4096, [](uint8_t b) { return b == 0; }));
 }

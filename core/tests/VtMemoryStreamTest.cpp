@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 TEST(VtMemoryStream, StaysInlineUpToItsInlineSize) {
@@ -93,4 +97,69 @@ TEST(VtMemoryStream, ReadsNoMoreThanItsLength) {
   EXPECT_EQ(stream.Read(out, 8), 2);
   EXPECT_STREQ(out, "bc");
   EXPECT_EQ(stream.Read(out, 8), 0);
+}
+
+namespace {
+// A read-only IStream over bytes of its own that, like most, hands out what it has whatever
+// the count asked for.
+class BytesStream : public IStream {
+ public:
+  explicit BytesStream(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
+    const ULONG length = std::min<ULONG>(count, static_cast<ULONG>(bytes_.size() - position_));
+    std::memcpy(buffer, bytes_.data() + position_, length);
+    position_ += length;
+    if (read) *read = length;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER offset, DWORD origin, ULARGE_INTEGER*) override {
+    if (origin != STREAM_SEEK_SET || offset.QuadPart < 0 ||
+        static_cast<unsigned long long>(offset.QuadPart) > bytes_.size()) {
+      return E_INVALIDARG;
+    }
+    position_ = static_cast<size_t>(offset.QuadPart);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<unsigned char> bytes_;
+  size_t position_ = 0;
+};
+}  // namespace
+
+TEST(VtMemoryStream, WritesFromAnIStreamWithoutPassingItsEnd) {
+  std::vector<unsigned char> source(100);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(i * 5 + 3);
+  BytesStream bytes(source);
+
+  // Reads from the IStream's start into the position, up to count bytes.
+  CVtMemoryStream stream;
+  ASSERT_EQ(stream.Write("x", 1), 1);
+  EXPECT_EQ(stream.Write(&bytes, 100), 100);
+  EXPECT_EQ(stream.GetLength(), 101);
+  EXPECT_TRUE(std::equal(source.begin(), source.end(), stream.GetData() + 1));
+
+  // A count that takes the end past the largest int cannot be made room for: nothing may be
+  // read, however little the IStream holds (a longer one would have run past the buffer).
+  EXPECT_EQ(stream.Write(&bytes, INT_MAX), 0);
+  EXPECT_EQ(stream.GetLength(), 101);
+  EXPECT_EQ(stream.GetCapacity(), 4096);
 }

@@ -19,6 +19,15 @@ Event MustParse(const std::string& text) {
   return event;
 }
 
+// Policy updates nested levels deep: each level is an envelope, its data and its policies object.
+std::string PolicyUpdateChain(size_t levels) {
+  std::string text;
+  for (size_t i = 0; i < levels; ++i)
+    text += R"({"event_type":"policy_updated","data":{"policies":{"user_os_type_changed":)";
+  text += Envelope("user_os_type_changed", R"({"policy_uuid":"leaf"})");
+  return text.append(levels * 3, '}');
+}
+
 }  // namespace
 
 TEST(EventData, SessionEnvelopeWithEmptyData) {
@@ -133,4 +142,23 @@ TEST(EventData, RejectedEventsLeaveTheTargetAlone) {
     EXPECT_FALSE(ParseEvent(text, event)) << text;
     EXPECT_EQ(event.reason, L"kept") << text;
   }
+}
+
+TEST(EventData, NestedPolicyUpdatesStopAtTheNestingBound) {
+  // The reader recurses once per nested envelope: within the JSON layer's nesting bound every
+  // level is kept; beyond it the text is refused whole instead of running the stack out.
+  const Event deep = MustParse(PolicyUpdateChain(80));
+  const Event* level = &deep;
+  for (int i = 0; i < 80; ++i) {
+    const auto& data = std::get<PolicyUpdatedEventData>(level->data);
+    ASSERT_EQ(data.policies.size(), 1u) << i;
+    level = &data.policies[0];
+  }
+  EXPECT_EQ(std::get<UserEventData>(level->data).policyUuid, L"leaf");
+
+  // Asserted first: without the bound the deep chain would overflow the stack, and under Wine
+  // that can end the process with exit code 0, which reads as a pass.
+  Event event;
+  ASSERT_FALSE(ParseEvent(PolicyUpdateChain(90), event));
+  EXPECT_FALSE(ParseEvent(PolicyUpdateChain(100000), event));
 }

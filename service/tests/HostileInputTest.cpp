@@ -99,9 +99,11 @@ TEST(HostileInput, EveryReaderFailsPlainlyOrReadsWhatIsValid) {
       {"invalid UTF-8 inside a string", Slot::Text, "\"a\xFF\xC3z\"", true, L"a\uFFFD\uFFFDz"},
       {"lone high surrogate escape", Slot::Text, R"("\ud800")", false},
       {"lone low surrogate escape", Slot::Ignored, R"("\udc00x")", true},
-      {"deeply nested arrays", Slot::Ignored, Nested(100000), false},
+      // Over the bound before far over it: without the bound the assertion stops the test before
+      // a stack overflow, which under Wine can end the process with exit code 0 (a false pass).
       {"nesting over the bound", Slot::Ignored, Nested(300), false},
       {"nesting within the bound", Slot::Ignored, Nested(200), true},
+      {"deeply nested arrays", Slot::Ignored, Nested(100000), false},
       {"very long string", Slot::Text, "\"" + std::string(kLongText, 'x') + "\"", true, std::wstring(kLongText, L'x')},
       {"huge array", Slot::List, StringArray(200000), true, L"t", 200000},
       {"number out of range", Slot::Ignored, "1e400", false},

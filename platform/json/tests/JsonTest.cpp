@@ -63,7 +63,9 @@ TEST(Json, NestingIsBounded) {
   auto nested = [](size_t depth) { return std::wstring(depth, L'[') + std::wstring(depth, L']'); };
   JsonValue value;
   EXPECT_TRUE(JsonValue::TryParse(nested(200), value));
-  EXPECT_FALSE(JsonValue::TryParse(nested(300), value));
+  // Stop here without the bound: the deep case would overflow the stack, and under Wine that
+  // can end the process with exit code 0, which reads as a pass.
+  ASSERT_FALSE(JsonValue::TryParse(nested(300), value));
   EXPECT_FALSE(JsonValue::TryParse(nested(100000), value));
 }
 
