@@ -63,6 +63,6 @@ bool ResolveAgentClientExports(AgentClientFunctionTable* table) {
 void ReportAgentLoadFailure(DWORD code) {
   const std::wstring message = vt::Format(L"Agent verification failed. Error code : %d", static_cast<int>(code));
   WriteLogLine(kLogError, kLogToFile, L"%s", message.c_str());
-  if (SomeoneCanAnswerMessageBox()) MessageBoxW(nullptr, message.c_str(), L"Error", MB_ICONERROR | MB_SYSTEMMODAL);
+  if (SomeoneCanAnswerMessageBox()) MessageBoxW(nullptr, message.c_str(), L"Error", kAgentLoadFailureBoxStyle);
   ExitProcess(code);
 }

@@ -13,6 +13,8 @@
 #include "outside/agent_client/QueltAgentClient.h"
 
 inline constexpr wchar_t kAgentClientLibraryName[] = L"libqueltvpn-agent-client.dll";
+// The failure box: an error icon, kept above every other window (0x40010).
+inline constexpr UINT kAgentLoadFailureBoxStyle = MB_ICONERROR | MB_TOPMOST;
 
 struct AgentClientFunctionTable {
   HMODULE module;

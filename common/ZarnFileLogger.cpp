@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <mutex>
 #include <set>
 
 #include "common/ZarnFileSystem.h"
@@ -13,6 +14,12 @@
 namespace {
 
 constexpr size_t kLogFilesKept = 3;
+
+// One date switch at a time, from reading the clock to the end of the clean-up: a thread that read
+// the clock before midnight cannot switch back to yesterday's file, and no line reaches the new
+// day's file ahead of its announcement. Only TraceFormat writes while it is held (WriteLogLine
+// here would deadlock).
+std::mutex g_dateSwitchLock;
 
 bool IsExistingDirectory(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -85,6 +92,7 @@ int CreateLogDirectory(FileLogger& logger, DWORD cloudMode) {
 
 int UpdateLogFilePath(FileLogger& logger) {
   if (logger.directory.empty() || logger.prefix.empty()) return 0;
+  std::lock_guard lock(g_dateSwitchLock);
   const std::wstring today = MakeLogFilePath(logger.directory, logger.prefix);
   switch (SwitchCurrentLogFilePath(today)) {
     case LogPathSwitch::kNoCurrentFile:

@@ -245,6 +245,11 @@ TEST_F(AgentClientLoadFailure, LibraryWithoutTheLastExportEndsTheProcess) {
   EXPECT_THAT(LogText(), ::testing::HasSubstr("[ERROR] Agent verification failed. Error code : 127"));
 }
 
+TEST(AgentClientLoadFailureBox, IsAnErrorBoxAboveEveryWindow) {
+  // An error icon, topmost, so that the failure never hides behind another window.
+  EXPECT_EQ(kAgentLoadFailureBoxStyle, 0x40010u);
+}
+
 TEST_F(AgentClientLoadFailure, CompleteLibraryLoads) {
   ASSERT_TRUE(CopyFileW((GetModuleDirectory() + L"\\" + kAgentClientLibraryName).c_str(),
                         folder_.Child(kAgentClientLibraryName).c_str(), FALSE));

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <latch>
 #include <regex>
 #include <set>
 #include <thread>
@@ -133,6 +134,34 @@ TEST_F(DailyLog, DateSwitchIsAnnouncedOnceWhenManyThreadsCrossMidnight) {
   EXPECT_EQ(std::count_if(newDay.begin(), newDay.end(),
                           [](const std::string& line) { return line.find("[INFO] crossing") != std::string::npos; }),
             6);
+}
+
+TEST_F(DailyLog, AnnouncementOpensEveryNewDayWhenThreadsCrossMidnightTogether) {
+  constexpr int kWriters = 4;
+  constexpr int kDays = 4;
+  g_now = LocalTime(2026, 12, 1, 23, 59, 59);
+  StartLoggingToDirectory(logger_);
+  for (int day = 2; day < 2 + kDays; ++day) {
+    g_now = LocalTime(2026, 12, day, 0, 0, 1);
+    std::latch start(kWriters);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      writers.emplace_back([&start] {
+        start.arrive_and_wait();
+        WriteLogLine(kLogInfo, kLogToFile, L"crossing");
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+
+    const std::wstring date = vt::Format(L"202612%02d", day);
+    const std::vector<std::string> lines = test::ReadLines(FileOf(date.c_str()));
+    ASSERT_FALSE(lines.empty()) << day;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("[INFO] crossing") != std::string::npos; }),
+              kWriters)
+        << day;
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("Log file is changed. " + vt::ToUtf8(FileOf(date.c_str())))) << day;
+  }
 }
 
 TEST_F(DailyLog, StartKeepsTheThreeGreatestNamesOnly) {
