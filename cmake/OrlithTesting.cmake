@@ -12,15 +12,19 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# orlith_add_gtest(<target> SOURCES ... [LIBRARIES ...] [RESOURCE_LOCK <name>...] [FIXTURES_REQUIRED <name>...])
+# orlith_add_gtest(<target> SOURCES ... [LIBRARIES ...] [RESOURCE_LOCK <name>...] [FIXTURES_REQUIRED <name>...]
+#                  [TIMEOUT <seconds per test case, 120 by default>])
 # One test executable per library or program; each test case becomes a CTest test.
 function(orlith_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;RESOURCE_LOCK;FIXTURES_REQUIRED" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;RESOURCE_LOCK;FIXTURES_REQUIRED" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   # Judged by gtest's own verdict, not only the exit code: under Wine a process that dies in
   # a stack overflow while handling an exception exits with 0.
-  set(props TIMEOUT 120 PASS_REGULAR_EXPRESSION "[[]  PASSED  []] 1 test[.]")
+  set(props TIMEOUT ${ARG_TIMEOUT} PASS_REGULAR_EXPRESSION "[[]  PASSED  []] 1 test[.]")
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

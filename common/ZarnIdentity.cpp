@@ -4,11 +4,12 @@
 
 #include <vector>
 
+#include "common/ZarnLogFields.h"
 #include "common/ZarnProductKey.h"
 #include "common/ZarnSmallServices.h"
-#include "core/VtString.h"
 #include "common/ZarnTrace.h"
 #include "core/UniqueHandle.h"
+#include "core/VtString.h"
 
 namespace {
 
@@ -104,17 +105,17 @@ bool GetSystemDiskSerial(std::wstring& serial, std::wstring& productId) {
 std::wstring MakeDeviceId(const std::wstring& serial, const std::wstring& productId) {
   std::wstring source = serial;
   if (source.empty()) {
-    WriteLogLine(kLogWarning, kLogToFile, L"Failed to get harddisk serial. Generate a random serial number.");
+    SendLogText(LogFieldRecord::GetInstance(), kLogWarning, L"Failed to get harddisk serial. Generate a random serial number.");
     if (!NewGuidString(source)) {
       source = TickCountId();
-      WriteLogLine(kLogWarning, kLogToFile, L"Failed to get guid for hdd serial. Generate a tickcount number. = %s",
-                   source.c_str());
+      SendLogText(LogFieldRecord::GetInstance(), kLogWarning,
+                  L"Failed to get guid for hdd serial. Generate a tickcount number. = %s", source.c_str());
     }
   }
   const std::wstring text = vt::Format(L"zarn-%s-%s", source.c_str(), productId.c_str());
   std::wstring deviceId;
   if (ComputeSha256Hex(text.c_str(), deviceId) != 0) return {};
-  WriteLogLine(kLogInfo, kLogToFile, L"A deviceid is generated: %s", deviceId.c_str());
+  SendLogText(LogFieldRecord::GetInstance(), kLogInfo, L"A deviceid is generated: %s", deviceId.c_str());
   return deviceId;
 }
 
@@ -163,11 +164,11 @@ bool LogStoredDeviceIdentity() {
   const std::wstring deviceId = ReadDeviceId();
   const std::wstring installId = ReadInstallId();
   if (deviceId.empty()) {
-    WriteLogLine(kLogError, kLogToFile, L"DeviceId is not set.");
+    SendLogText(LogFieldRecord::GetInstance(), kLogError, L"DeviceId is not set.");
     return false;
   }
   if (installId.empty()) {
-    WriteLogLine(kLogError, kLogToFile, L"InstallId is not set.");
+    SendLogText(LogFieldRecord::GetInstance(), kLogError, L"InstallId is not set.");
     return false;
   }
   WriteLogLine(kLogInfo, kLogToFile, L"DeviceId: %s", deviceId.c_str());

@@ -86,7 +86,7 @@ DWORD LogFieldRecord::Initialize(LogFieldRecord* record, DWORD cloudMode) {
   AuditLoggerConfiguration configuration;
   configuration.domain = cloudMode != 0 ? 1 : 0;
   configuration.environment = 1;
-  configuration.projectVersion = GetFileVersionTextOf((GetModuleDirectory() + L"\\zarnsvc.exe").c_str());
+  configuration.projectVersion = AuditProjectVersion(GetModuleDirectory());
   if (!SetupAuditLogger(configuration).success) {
     WriteLogLine(kLogError, kLogToFile, L"Failed to setup logger.");
     return 0;
@@ -121,6 +121,11 @@ void LogFieldRecord::SetRealmId(LogFieldRecord* record, const wchar_t* text) {
 
 void LogFieldRecord::SetUserId(LogFieldRecord* record, const wchar_t* text) {
   record->fields[L"userId"] = text ? text : L"";
+}
+
+std::wstring AuditProjectVersion(const std::wstring& folder) {
+  VersionInfo info;
+  return info.Load((folder + L"\\zarnsvc.exe").c_str()) ? info.GetProductVersionText() : std::wstring();
 }
 
 std::wstring BuildLogFieldsJson(const LogFieldRecord& record, const LogFieldRecord::FieldMap& extra) {

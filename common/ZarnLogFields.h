@@ -28,6 +28,10 @@ struct LogFieldRecord {
   static void SetUserId(LogFieldRecord* record, const wchar_t* text);
 };
 
+// The audit logger's project version: the product version ("%d.%d.%d.%d") of the agent
+// service program "zarnsvc.exe" in the folder; empty when the file or its version is missing.
+std::wstring AuditProjectVersion(const std::wstring& folder);
+
 // Compact JSON of the non-empty fields, then the non-empty extra fields (replacing), then
 // "createTime" (milliseconds since 1970 in decimal).
 std::wstring BuildLogFieldsJson(const LogFieldRecord& record, const LogFieldRecord::FieldMap& extra);

@@ -6,6 +6,7 @@
 
 #include "core/VtString.h"
 #include "logger/Base64.h"
+#include "logger/FindHandle.h"
 #include "logger/HttpTransport.h"
 #include "logger/LogQueue.h"
 #include "logger/LogSender.h"
@@ -21,13 +22,6 @@ constexpr wchar_t kReporterName[] = L"crashReporter.exe";
 // The crash handler waits this long for the reporter; a reporter that takes longer keeps the
 // files, which it or the next start's resend sends.
 constexpr DWORD kReporterWaitMs = 30000;
-
-struct FindTraits {
-  using pointer = HANDLE;
-  static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(pointer value) noexcept { FindClose(value); }
-};
-using unique_find = vt::unique_any<FindTraits>;
 
 // Folder of the module that holds this code (the library itself).
 std::wstring LibraryFolder() {

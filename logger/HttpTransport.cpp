@@ -202,8 +202,9 @@ bool ParseErrorResponse(const std::string& text) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader || !reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
   try {
+    // The reader throws on nesting beyond its limit: such a body is no envelope either.
+    if (!reader || !reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
     root["header"]["resultCode"].asInt();
     return root["header"]["isSuccessful"].asBool();
   } catch (const Json::Exception&) {
@@ -217,7 +218,11 @@ bool ParseResponse(const std::string& text) {
   if (!reader) return false;
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+  } catch (const Json::Exception&) {
+    return true;  // nested beyond the reader's limit: a body that cannot be parsed
+  }
   try {
     const Json::Value& header = root["header"];
     if (header["isSuccessful"].asBool()) {
@@ -241,7 +246,12 @@ bool ParseResponse(const std::string& text) {
 bool ParseRecordText(const std::string& text, LogRecord& record) {
   Json::Reader reader;
   Json::Value root;
-  if (!reader.parse(text, root) || !root.isObject()) return false;
+  try {
+    // The reader throws on nesting beyond its limit; a damaged record file must not end the process.
+    if (!reader.parse(text, root) || !root.isObject()) return false;
+  } catch (const Json::Exception&) {
+    return false;
+  }
   record.clear();
   for (const std::string& name : root.getMemberNames()) {
     const Json::Value& value = root[name];
@@ -249,8 +259,10 @@ bool ParseRecordText(const std::string& text, LogRecord& record) {
     if (value.isNull()) converted.clear();
     else if (value.isString()) converted = value.asString();
     else if (value.isBool()) converted = value.asBool() ? "true" : "false";
-    else if (value.isIntegral()) converted = FormatText("%lld", static_cast<long long>(value.asInt64()));
-    else if (value.isDouble()) converted = FormatText("%f", value.asDouble());
+    else if (value.type() == Json::intValue) converted = FormatText("%lld", static_cast<long long>(value.asInt64()));
+    // Unsigned beyond the signed range would make asInt64 throw.
+    else if (value.type() == Json::uintValue) converted = FormatText("%llu", static_cast<unsigned long long>(value.asUInt64()));
+    else if (value.type() == Json::realValue) converted = FormatText("%f", value.asDouble());
     else continue;  // arrays and objects are left out
     record[name] = Utf8ToWide(converted);
   }

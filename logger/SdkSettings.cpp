@@ -26,9 +26,10 @@ bool ParseSettings(SdkSettings& settings, const std::string& text) {
   if (!reader) return false;
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
-  if (!root.isObject()) return false;  // JSON, but not a settings document
   try {
+    // The reader throws on nesting beyond its limit: no settings document either.
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+    if (!root.isObject()) return false;  // JSON, but not a settings document
     root["status"].asInt();
     const Json::Value& result = root["result"];
     settings.logEnable = EnableOf(result, "log");

@@ -18,8 +18,11 @@ void DownloadSettings(SdkSettings& settings) {
   if (HttpGet(AnsiToWide(settings.settingsUrl), &request, &response) >= 0) {
     const std::string reply = response.Text();
     // Only a reply that is a settings document replaces the stored copy, so a broken reply
-    // cannot take away the last good settings.
-    if (ParseSettings(settings, reply)) {
+    // cannot take away the last good settings; it is read into a copy, so what it held
+    // before its bad member does not mix with the stored copy either.
+    SdkSettings fresh = settings;
+    if (ParseSettings(fresh, reply)) {
+      settings = fresh;
       WriteSettingsFile(settings.projectKey, reply);
       return;
     }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/UniqueHandle.h"
+#include "logger/FindHandle.h"
 #include "logger/LogQueue.h"
 #include "logger/SdkFiles.h"
 #include "logger/SdkHelpers.h"
@@ -15,13 +15,6 @@
 namespace plovra::logger {
 
 namespace {
-
-struct FindTraits {
-  using pointer = HANDLE;
-  static pointer invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void close(pointer value) noexcept { FindClose(value); }
-};
-using unique_find = vt::unique_any<FindTraits>;
 
 std::wstring BatchFileName(int64_t time, const std::string& id) {
   return std::to_wstring(time) + L"_" + AnsiToWide(id);

@@ -7,8 +7,9 @@
 #include "common/ZarnProductKey.h"
 #include "common/ZarnSmallServices.h"
 #include "common/ZarnSystemInfo.h"
-#include "core/VtString.h"
 #include "common/tests/TestSupport.h"
+#include "core/VtString.h"
+#include "outside/agent_client/QueltAgentClientTesting.h"
 
 namespace {
 
@@ -105,6 +106,23 @@ TEST(DeviceIdentity, AnExistingDeviceIdIsNeverRecomputed) {
   InitDeviceIdentity();
   EXPECT_EQ(ReadDeviceId(), L"kept-as-it-is");
   EXPECT_TRUE(IsGuidText(ReadInstallId()));
+}
+
+// Identity events leave as log records: info and error reach the audit logger, warnings no one.
+TEST(DeviceIdentity, EventsAreSentAsLogRecords) {
+  test::TestProductKey key;
+  test::ScratchFolder folder;
+  const std::wstring logFile = folder.Child(L"agent-client.jsonl");
+  SetEnvironmentVariableW(ZR_LOG_FILE_VARIABLE, logFile.c_str());
+  EXPECT_FALSE(LogStoredDeviceIdentity());
+  MakeDeviceId(L"", L"product");
+  SetEnvironmentVariableW(ZR_LOG_FILE_VARIABLE, nullptr);
+
+  std::string sent;
+  for (const std::string& line : test::ReadLines(logFile)) sent += line + "\n";
+  EXPECT_THAT(sent, testing::HasSubstr("DeviceId is not set."));
+  EXPECT_THAT(sent, testing::HasSubstr("A deviceid is generated: "));
+  EXPECT_THAT(sent, testing::Not(testing::HasSubstr("Failed to get harddisk serial")));
 }
 
 TEST(DeviceIdentity, ReaderSeesWhatTheServiceMade) {

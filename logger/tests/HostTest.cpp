@@ -38,6 +38,15 @@ TEST(LogFields, ErrorFieldsAreSignedDecimal) {
   EXPECT_EQ(BuildErrorFields(nullptr, 7, L"x").count(L"action"), 0u);
 }
 
+TEST(LogFields, AuditVersionIsTheServiceProgramsProductVersion) {
+  const std::wstring folder = logger_test::UsePrivateTempFolder();
+  EXPECT_EQ(AuditProjectVersion(folder), L"") << "no service program";
+  // The host peer stands in for the service program: file version 4.5.6.7, product 4.5.0.0.
+  ASSERT_TRUE(CopyFileW((logger_test::BinFolder() + L"\\LogAndCrashHostPeer.exe").c_str(),
+                        (folder + L"\\zarnsvc.exe").c_str(), FALSE));
+  EXPECT_EQ(AuditProjectVersion(folder), L"4.5.0.0");
+}
+
 TEST(LogFields, DailyLogKeepsMessagesAndSkipsWarnings) {
   SetEnvironmentVariableW(L"ORLITH_NO_MESSAGE_BOX", L"1");  // fail, never wait, if the stand-in is missing
   const std::wstring folder = logger_test::UsePrivateTempFolder();

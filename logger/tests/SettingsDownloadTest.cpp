@@ -78,12 +78,23 @@ TEST_F(SettingsDownloadTest, SlowReplyUsesTheStoredCopy) {
   reply["route"] = "logsconf";
   reply["status"] = 200;
   reply["body"] = kFresh;
-  reply["delay_ms"] = 8000;
+  reply["delay_ms"] = 20000;  // far beyond the 5 s receive time-out, even on a loaded machine
   Json::Value script(Json::arrayValue);
   script.append(reply);
   collector_.Script(script);
   const SdkSettings settings = Download(collector_.Base(), true);
   EXPECT_FALSE(settings.sessionEnable) << "the stored copy, not the late reply";
+  EXPECT_EQ(StoredText(), kStored);
+}
+
+TEST_F(SettingsDownloadTest, ReplyWithABadMemberLeavesNothingBehind) {
+  // Valid JSON up to a mistyped member: its type list must not join the stored copy's.
+  const SdkSettings settings = Download(collector_.Base(), true,
+      R"({"result":{"log":{"enable":true},"filter":{"logTypeFilter":{"enable":true,"logType":["NORMAL"]},)"
+      R"("logDuplicateFilter":{"expiredTime":"soon"}}}})");
+  EXPECT_FALSE(settings.sessionEnable) << "the stored copy applies";
+  EXPECT_FALSE(settings.logTypeFilterEnable);
+  EXPECT_TRUE(settings.logTypes.empty());
   EXPECT_EQ(StoredText(), kStored);
 }
 

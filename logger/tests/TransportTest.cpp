@@ -7,6 +7,7 @@
 #include "logger/HttpTransport.h"
 #include "logger/SdkFiles.h"
 #include "logger/SdkHelpers.h"
+#include "logger/SdkSettings.h"
 #include "logger/tests/TestSupport.h"
 
 namespace plovra::logger {
@@ -132,6 +133,22 @@ TEST(ReplyJudges, StoredRecordTextBecomesFields) {
   EXPECT_EQ(record, (LogRecord{{"s", L"t"}, {"n", L""}, {"b", L"true"}, {"i", L"-5"}, {"r", L"1.500000"}}));
   EXPECT_FALSE(ParseRecordText("[1]", record));
   EXPECT_FALSE(ParseRecordText("broken", record));
+  ASSERT_TRUE(ParseRecordText(R"({"big":18446744073709551615,"whole":2.0})", record));
+  EXPECT_EQ(record, (LogRecord{{"big", L"18446744073709551615"}, {"whole", L"2.000000"}}));
+}
+
+// jsoncpp's readers throw beyond 1000 levels of nesting; replies, settings and stored crash
+// records are outside input, so that must come back as a verdict, not end the process.
+TEST(ReplyJudges, DeeplyNestedTextIsJudgedNotThrown) {
+  const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+  const std::string deepObject = "{\"a\":" + deep + "}";
+  EXPECT_TRUE(ParseResponse(deep)) << "a 200 body that cannot be parsed counts as delivered";
+  EXPECT_FALSE(ParseErrorResponse(deep));
+  SdkSettings settings;
+  EXPECT_FALSE(ParseSettings(settings, deepObject));
+  EXPECT_TRUE(settings.logEnable);
+  LogRecord record;
+  EXPECT_FALSE(ParseRecordText(deepObject, record));
 }
 
 Json::Value Reply(int status, const std::string& body, int delayMs = 0, bool drop = false) {
@@ -163,7 +180,7 @@ TEST(SendRecord, CollectorRepliesTable) {
       {"500", Reply(500, ""), kHttpEFail},
       {"500 says delivered", Reply(500, R"({"header":{"isSuccessful":true}})"), 0},
       {"dropped connection", Reply(200, "", 0, true), kHttpEFail},
-      {"slow reply", Reply(200, success, 8000), kHttpEFail},
+      {"slow reply", Reply(200, success, 20000), kHttpEFail},
   };
   const std::string url = collector.Base() + "/v2/log";
   for (const auto& c : cases) {
