@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <ctime>
-#include <memory>
 #include <vector>
 
 #include "core/VtError.h"
 #include "core/VtString.h"
 #include "logger/InternetHandle.h"
+#include "logger/JsonText.h"
 #include "logger/SdkFiles.h"
 #include "logger/SdkHelpers.h"
 
@@ -197,14 +197,9 @@ int32_t SendRecord(const std::string& url, const LogRecord& record) {
 }
 
 bool ParseErrorResponse(const std::string& text) {
-  if (text.empty()) return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
-  std::string errors;
+  if (text.empty() || !ParseJsonText(text, root)) return false;
   try {
-    // The reader throws on nesting beyond its limit: such a body is no envelope either.
-    if (!reader || !reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
     root["header"]["resultCode"].asInt();
     return root["header"]["isSuccessful"].asBool();
   } catch (const Json::Exception&) {
@@ -213,16 +208,8 @@ bool ParseErrorResponse(const std::string& text) {
 }
 
 bool ParseResponse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader) return false;
   Json::Value root;
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
-  } catch (const Json::Exception&) {
-    return true;  // nested beyond the reader's limit: a body that cannot be parsed
-  }
+  if (!ParseJsonText(text, root)) return true;
   try {
     const Json::Value& header = root["header"];
     if (header["isSuccessful"].asBool()) {
@@ -244,14 +231,9 @@ bool ParseResponse(const std::string& text) {
 }
 
 bool ParseRecordText(const std::string& text, LogRecord& record) {
-  Json::Reader reader;
   Json::Value root;
-  try {
-    // The reader throws on nesting beyond its limit; a damaged record file must not end the process.
-    if (!reader.parse(text, root) || !root.isObject()) return false;
-  } catch (const Json::Exception&) {
-    return false;
-  }
+  // A damaged record file must not end the process.
+  if (!ParseJsonText(text, root) || !root.isObject()) return false;
   record.clear();
   for (const std::string& name : root.getMemberNames()) {
     const Json::Value& value = root[name];

@@ -2,7 +2,7 @@
 
 #include <json/json.h>
 
-#include <memory>
+#include "logger/JsonText.h"
 
 namespace plovra::logger {
 
@@ -21,15 +21,9 @@ SdkSettings& GetSdkSettings() {
 }
 
 bool ParseSettings(SdkSettings& settings, const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader) return false;
   Json::Value root;
-  std::string errors;
+  if (!ParseJsonText(text, root) || !root.isObject()) return false;  // not a settings document
   try {
-    // The reader throws on nesting beyond its limit: no settings document either.
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
-    if (!root.isObject()) return false;  // JSON, but not a settings document
     root["status"].asInt();
     const Json::Value& result = root["result"];
     settings.logEnable = EnableOf(result, "log");
