@@ -109,6 +109,15 @@ class TestServiceFixture : public ::testing::Test {
     return manager.Install(config);
   }
 
+  // Installs the test service in the given mode and subscribes log to its status; returns once
+  // log has seen the "stopped" that every subscription reports first.
+  void InstallAndWatch(CVtServiceManager& manager, StatusLog& log, const wchar_t* mode) {
+    ASSERT_EQ(manager.Attach(name()), kServiceDoesNotExist);
+    ASSERT_EQ(Install(manager, mode), 0);
+    ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &log, SC_EVENT_STATUS_CHANGE), 0);
+    ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_STOPPED));
+  }
+
   // Starts the service. Wine lets one service start at a time and gives up on the others after
   // 3 s with ERROR_SERVICE_DATABASE_LOCKED; tests start services in parallel, so that one is retried.
   long StartService(CVtServiceManager& manager) {

@@ -23,11 +23,7 @@ class VtService : public TestServiceFixture {};
 TEST_F(VtService, StopCallsOnStopBeforeTheStopEventAndOtherControlsGet120) {
   StatusLog log;  // outlives the manager's subscription
   CVtServiceManager manager;
-  ASSERT_EQ(manager.Attach(name()), kServiceDoesNotExist);
-  ASSERT_EQ(Install(manager, L"stop-event"), 0);
-  ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &log, SC_EVENT_STATUS_CHANGE), 0);
-  // Subscribing reports the current state first.
-  ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_STOPPED));
+  ASSERT_NO_FATAL_FAILURE(InstallAndWatch(manager, log, L"stop-event"));
 
   ASSERT_EQ(StartService(manager), 0);
   ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_RUNNING));
@@ -98,10 +94,7 @@ TEST_F(VtService, StopCallsOnStopBeforeTheStopEventAndOtherControlsGet120) {
 TEST_F(VtService, WithoutStopEventStopsAsSoonAsOnStartReturns) {
   StatusLog log;  // outlives the manager's subscription
   CVtServiceManager manager;
-  ASSERT_EQ(manager.Attach(name()), kServiceDoesNotExist);
-  ASSERT_EQ(Install(manager, L"no-stop-event"), 0);
-  ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &log, SC_EVENT_STATUS_CHANGE), 0);
-  ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_STOPPED));
+  ASSERT_NO_FATAL_FAILURE(InstallAndWatch(manager, log, L"no-stop-event"));
 
   ASSERT_EQ(StartService(manager), 0);
   ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_RUNNING));
@@ -162,10 +155,7 @@ TEST_F(VtService, UnattachedObjectRefusesWork) {
 TEST_F(VtService, UninstallEndsTheSubscriptionFirst) {
   StatusLog log;  // outlives the manager's subscription
   CVtServiceManager manager;
-  ASSERT_EQ(manager.Attach(name()), kServiceDoesNotExist);
-  ASSERT_EQ(Install(manager, L"stop-event"), 0);
-  ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &log, SC_EVENT_STATUS_CHANGE), 0);
-  ASSERT_TRUE(log.WaitFor(SERVICE_NOTIFY_STOPPED));
+  ASSERT_NO_FATAL_FAILURE(InstallAndWatch(manager, log, L"stop-event"));
 
   ASSERT_EQ(manager.Uninstall(), 0);
   // The service is gone at once: no handle of the subscription keeps it marked for deletion.
@@ -178,10 +168,7 @@ TEST_F(VtService, ResubscribingEndsTheEarlierSubscription) {
   StatusLog earlier;
   StatusLog later;
   CVtServiceManager manager;
-  ASSERT_EQ(manager.Attach(name()), kServiceDoesNotExist);
-  ASSERT_EQ(Install(manager, L"no-stop-event"), 0);
-  ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &earlier, SC_EVENT_STATUS_CHANGE), 0);
-  ASSERT_TRUE(earlier.WaitFor(SERVICE_NOTIFY_STOPPED));
+  ASSERT_NO_FATAL_FAILURE(InstallAndWatch(manager, earlier, L"no-stop-event"));
   ASSERT_EQ(manager.SubscribeServiceChangeNotifications(&StatusLog::OnStatus, &later, SC_EVENT_STATUS_CHANGE), 0);
 
   ASSERT_EQ(StartService(manager), 0);
